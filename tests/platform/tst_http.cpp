@@ -1,0 +1,693 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The HTTP control against a scripted server: what goes over the wire, what comes back, and how everything that can go
+// wrong ends.
+#include "platform/clsDisk.h"
+#include "platform/clsError.h"
+#include "platform/clsEventLoop.h"
+#include "platform/impl/clsCurlHTTPControl.h"
+#include "platform/impl/modHTTPErrors.h"
+#include "platform/impl/modPlatformImpl.h"
+#include "support/scripted_server.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cerrno>
+#include <dlfcn.h>
+#include <netdb.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+using std::chrono::milliseconds;
+
+/// Stands before the C library's: names that end in ".silent" are never answered, ".absent" do not exist.
+extern "C" int getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result)
+{
+    const QByteArray name(node);
+    if (name.endsWith(".silent"))
+        pause();
+    if (name.endsWith(".absent"))
+        return EAI_NONAME;
+    using Function = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
+    static const auto real = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return real(node, service, hints, result);
+}
+
+namespace
+{
+const QString Lines = u"Accept: */*\r\nAccept-Language: en-us\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: T\r\n"_s;
+
+/// Writes as the one after it would, after having failed as often as it is told to.
+class countingDisk : public clsDisk
+{
+public:
+    std::unique_ptr<clsDisk> real = modPlatformImpl::MakeDisk();
+    bool full = false;
+    int writes = 0;
+    bool FileExists(const QString& path) const override { return real->FileExists(path); }
+    bool FolderExists(const QString& path) const override { return real->FolderExists(path); }
+    void MakeFolder(const QString& path) override { real->MakeFolder(path); }
+    qint64 FreeBytes(const QString& path) const override { return real->FreeBytes(path); }
+    QByteArray ReadFile(const QString& path) const override { return real->ReadFile(path); }
+    void WriteFile(const QString& path, const QByteArray& content) override
+    {
+        ++writes;
+        if (full)
+            throw clsError(clsError::DiskFull, u"full"_s, u"disk"_s);
+        real->WriteFile(path, content);
+    }
+    void AppendFile(const QString& path, const QByteArray& content) override { real->AppendFile(path, content); }
+    void CopyFile(const QString& from, const QString& to) override { real->CopyFile(from, to); }
+    void RenameFile(const QString& from, const QString& to) override { real->RenameFile(from, to); }
+    std::unique_ptr<clsFileLock> Lock(const QString& path, Share share) override { return real->Lock(path, share); }
+};
+
+/// A control with somebody who listens.
+class Client : public clsHTTPEvents
+{
+public:
+    countingDisk disk;
+    QTemporaryDir folder;
+    std::unique_ptr<clsEventLoop> loop = modPlatformImpl::MakeEventLoop();
+    clsCurlHTTPControl control;
+    QStringList events;
+
+    explicit Client(int simultaneous = 1, int timeoutSeconds = 20, milliseconds shareFor = std::chrono::seconds(10))
+        : control(disk, shareFor)
+    {
+        clsHTTPControl::Limits limits;
+        limits.simultaneousDownloads = simultaneous;
+        limits.timeoutSeconds = timeoutSeconds;
+        control.SetLimits(limits);
+        control.SetEvents(this);
+    }
+    ~Client() override { control.SetEvents(nullptr); }
+
+    void ServerActive(bool active) override { events << (active ? u"active"_s : u"inactive"_s); }
+    void TransferComplete() override { events << u"complete"_s; }
+    void ConnectionClosed() override { events << u"closed"_s; }
+    void Error(int code) override { events << u"error %1"_s.arg(code); }
+
+    clsPageRequest Request(const QString& url, int port = 80, const QString& proxy = {}) const
+    {
+        return {url, port, proxy, Lines + u"Host: "_s + control.HostOf(url, port, proxy) + u"\r\n"_s};
+    }
+    QString File() const { return folder.filePath(u"page.tmp"_s); }
+    QByteArray Written() const { return disk.ReadFile(File()); }
+    /// Asks for a page and waits for its end. @return 0 or the error's number, -1 when neither came.
+    int Get(const clsPageRequest& request)
+    {
+        events.clear();
+        control.Connect(request, File());
+        const auto ended = [this] {
+            return events.contains(u"complete"_s) || (!events.isEmpty() && events.last().startsWith(u"error"));
+        };
+        const auto outcome = loop->Wait(ended, std::chrono::seconds(30));
+        const QString last = events.isEmpty() ? QString() : events.last();
+        control.FinishTransfer();
+        control.Disconnect();
+        if (outcome != clsEventLoop::Outcome::Done)
+            return -1;
+        return last.startsWith(u"error") ? last.mid(6).toInt() : 0;
+    }
+    int Get(const QString& url) { return Get(Request(url)); }
+    QString Link(int index = 0) const
+    {
+        return index < control.Hyperlinks().Count() ? control.Hyperlinks().Item(index).written : QString();
+    }
+    /// The pages of these addresses are to be read ahead.
+    void Predict(const QStringList& urls)
+    {
+        control.ReadAhead([this, urls, at = 0]() mutable -> std::optional<clsPageRequest> {
+            return at < urls.size() ? std::optional(Request(urls[at++])) : std::nullopt;
+        });
+    }
+};
+
+serverReply Linked(const QByteArray& name)
+{
+    return serverReply::Page("<a href='" + name + "'>");
+}
+} // namespace
+
+class tst_http : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Were these heeded, every test here would fail.
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "all_proxy", "ALL_PROXY"})
+            qputenv(name, "http://127.0.0.1:9");
+        qputenv("no_proxy", "");
+        QVERIFY(m_keys.isValid());
+        QProcess openssl;
+        openssl.setWorkingDirectory(m_keys.path());
+        openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+                                     u"-keyout"_s, u"key.pem"_s, u"-out"_s, u"cert.pem"_s, u"-subj"_s, u"/CN=test"_s,
+                                     u"-addext"_s, u"subjectAltName=IP:127.0.0.1,DNS:localhost"_s});
+        QVERIFY2(openssl.waitForFinished() && openssl.exitCode() == 0, openssl.readAllStandardError());
+    }
+
+    void RequestBytes()
+    {
+        scriptedServer server;
+        server.AnswerOthers([](const serverRequest&) { return Linked("x"); });
+        Client client;
+        QCOMPARE(client.Get(server.Url(u" /a b/\u00FC?q=%20 \u20AC#part"_s.trimmed())), 0);
+        const QByteArray port = QByteArray::number(server.Port());
+        QCOMPARE(server.Requests().first().raw,
+                 QByteArray("GET /a%20b/%C3%BC?q=%20%20%E2%82%AC HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n"
+                            "Accept-Encoding: gzip, deflate\r\nUser-Agent: T\r\nHost: 127.0.0.1:" + port + "\r\n\r\n"));
+        // A port handed over serves addresses that name none; a user name in an address is not sent.
+        server.Forget();
+        QCOMPARE(client.Get(client.Request(u"http://me:secret@127.0.0.1"_s, server.Port())), 0);
+        QCOMPARE(server.Requests().first().raw.split('\r').first(), QByteArray("GET / HTTP/1.1"));
+        QVERIFY(server.Requests().first().raw.endsWith("User-Agent: T\r\nHost: 127.0.0.1:" + port + "\r\n\r\n"));
+    }
+
+    void ProxyRequestBytes()
+    {
+        scriptedServer proxy;
+        proxy.AnswerOthers([](const serverRequest& request) {
+            return request.method == "CONNECT" ? serverReply::Page("", "", "403 No") : Linked("x");
+        });
+        Client client;
+        const QString named = u"127.0.0.1:%1"_s.arg(proxy.Port());
+        QCOMPARE(client.Get(client.Request(u"http://far.absent/x"_s, 1, named)), 0);
+        QCOMPARE(client.Get(client.Request(u"http://far.absent:81/y"_s, proxy.Port(), u"127.0.0.1"_s)), 0);
+        QCOMPARE(client.Get(client.Request(u"https://far.absent/z"_s, 1, named)), 403);
+        QCOMPARE(proxy.Requests().size(), 3);
+        QCOMPARE(proxy.Requests()[0].raw,
+                 QByteArray("GET http://far.absent/x HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n"
+                            "Accept-Encoding: gzip, deflate\r\nUser-Agent: T\r\nHost: far.absent\r\n\r\n"));
+        QVERIFY(proxy.Requests()[1].raw.startsWith("GET http://far.absent:81/y HTTP/1.1\r\n"));
+        QCOMPARE(proxy.Requests()[2].target, QByteArray("far.absent:443"));
+        QVERIFY(!proxy.Requests()[2].raw.contains("Proxy-Connection"));
+    }
+
+    void HostOf_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("proxy");
+        QTest::addColumn<QString>("host");
+        const auto row = [](const char* name, const QString& url, int port, const QString& proxy, const QString& host) {
+            QTest::newRow(name) << url << port << proxy << host;
+        };
+        row("default port", u"http://WWW.X.example/a"_s, 80, {}, u"www.x.example"_s);
+        row("default port named", u"http://x.example:80"_s, 8080, {}, u"x.example"_s);
+        row("port handed over", u"http://x.example"_s, 8080, {}, u"x.example:8080"_s);
+        row("not for https", u"HTTPS://x.example"_s, 8080, {}, u"x.example"_s);
+        row("https elsewhere", u"https://x.example:80/"_s, 80, {}, u"x.example:80"_s);
+        row("port is the proxy's", u"http://x.example"_s, 8080, u"proxy"_s, u"x.example"_s);
+        row("letters of other scripts", u"http://b\u00FCcher.example/"_s, 80, {}, u"xn--bcher-kva.example"_s);
+        row("number in brackets", u"http://[::1]:81/"_s, 80, {}, u"[::1]:81"_s);
+        for (const char* bad : {"", "x", "www.x.example", "ftp://x.example/", "file:///etc/passwd", "http://", "http:///x",
+                                "http://x y/", "http://x:65536/", "http://x:0/", "http://x:y/", "http://[::1/", "http://[x]/",
+                                "javascript:alert(1)", "http://x\r\nHost: y/"})
+            row(qPrintable(u"cannot be requested: "_s + QLatin1StringView(bad)), QLatin1StringView(bad), 80, {}, {});
+    }
+    void HostOf()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, port);
+        QFETCH(QString, proxy);
+        Client client;
+        QTEST(client.control.HostOf(url, port, proxy), "host");
+        if (client.control.HostOf(url, port, proxy).isEmpty()) {
+            QCOMPARE(client.Get(url), 49);
+            QCOMPARE(client.events, QStringList{u"error 49"_s}); // never begun, so nothing to close
+        }
+    }
+
+    void Bodies_data()
+    {
+        QTest::addColumn<serverReply>("reply");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray page = "<a href=" + QByteArray(3000, 'x') + ">";
+        const auto packed = [](const char* name, const QByteArray& bytes) {
+            return serverReply::Page(bytes, "Content-Encoding: " + QByteArray(name) + "\r\n");
+        };
+        const QByteArray zipped = serverBody::Gzip(page);
+        QTest::newRow("plain") << serverReply::Page(page) << page;
+        QTest::newRow("empty") << serverReply::Page("") << QByteArray();
+        QTest::newRow("no content") << serverReply::Bytes("HTTP/1.1 204 No Content\r\n\r\n") << QByteArray();
+        QTest::newRow("until the end") << serverReply::Bytes("HTTP/1.0 200 OK\r\n\r\n" + page).Close() << page;
+        QTest::newRow("chunks") << serverReply::Bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                                      serverBody::Chunked(page, 7))
+                                << page;
+        QTest::newRow("gzip") << packed("gzip", zipped) << page;
+        QTest::newRow("deflate") << packed("deflate", serverBody::Deflate(page, false)) << page;
+        QTest::newRow("bare deflate") << packed("deflate", serverBody::Deflate(page, true)) << page;
+        QTest::newRow("gzip in drips") << serverReply::Bytes("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                                             QByteArray::number(zipped.size()) + "\r\n\r\n")
+                                              .Drip(zipped, 9, milliseconds(1))
+                                       << page;
+        const QByteArray most(4 * 1024 * 1024, 'x');
+        QTest::newRow("just not too long") << serverReply::Page(most) << most;
+        QTest::newRow("too long") << serverReply::Page(most + "<a href=x>") << most;
+        QTest::newRow("endless") << serverReply::Bytes("HTTP/1.1 200 OK\r\n\r\n").Endless(QByteArray(65536, 'x')) << most;
+        QTest::newRow("endless chunks")
+            << serverReply::Bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+                   .Endless("1000\r\n" + QByteArray(4096, 'x') + "\r\n")
+            << most;
+        QTest::newRow("gzip bomb") << packed("gzip", serverBody::Gzip(QByteArray(64 * 1024 * 1024, 'x'))) << most;
+    }
+    void Bodies()
+    {
+        QFETCH(serverReply, reply);
+        QFETCH(QByteArray, body);
+        scriptedServer server;
+        server.Answer("/", reply);
+        Client client;
+        QCOMPARE(client.Get(server.Url()), 0);
+        QVERIFY(client.Written() == body);
+        QCOMPARE(client.events, QStringList({u"active"_s, u"complete"_s, u"inactive"_s, u"closed"_s}));
+        QCOMPARE(client.Link().size(), body.size() == 3009 ? 3000 : 0);
+    }
+
+    void Failures_data()
+    {
+        QTest::addColumn<serverReply>("greeting");
+        QTest::addColumn<serverReply>("reply");
+        QTest::addColumn<int>("code");
+        const auto row = [](const char* name, const serverReply& reply, int code) {
+            QTest::newRow(name) << serverReply() << reply << code;
+        };
+        const QByteArray head = "HTTP/1.1 200 OK\r\n";
+        QTest::newRow("reset when connected") << serverReply().Reset() << serverReply() << 54;
+        QTest::newRow("garbage when connected") << serverReply::Bytes("220 mail here\r\n").Close() << serverReply() << 901;
+        row("reset when asked", serverReply().Reset(), 54);
+        row("reset in the headers", serverReply::Bytes(head).Pause(milliseconds(50)).Reset(), 54);
+        row("reset in the body", serverReply::Bytes(head + "Content-Length: 9\r\n\r\nxx").Pause(milliseconds(50)).Reset(), 54);
+        row("closed when asked", serverReply().Close(), 952);
+        row("closed too early", serverReply::Bytes(head + "Content-Length: 9\r\n\r\nxx").Close(), 918);
+        row("bad chunk", serverReply::Bytes(head + "Transfer-Encoding: chunked\r\n\r\nzz\r\nxx"), 956);
+        row("chunks end early", serverReply::Bytes(head + "Transfer-Encoding: chunked\r\n\r\n5\r\nxx").Close(), 918);
+        row("not what it says", serverReply::Page("plain", "Content-Encoding: gzip\r\n"), 961);
+        row("endless headers", serverReply::Bytes(head).Endless("X: y\r\n"), 908);
+        row("endless line", serverReply::Bytes(head + "X: ").Endless(QByteArray(4096, 'y')), 927);
+        row("endless hints", serverReply().Endless("HTTP/1.1 103 Early Hints\r\nX: y\r\n\r\n"), 908);
+        row("silent", serverReply().Silent(), 501);
+        row("silent in the headers", serverReply::Bytes(head).Silent(), 501);
+        row("silent in the body", serverReply::Bytes(head + "Content-Length: 9\r\n\r\nxx").Silent(), 501);
+        row("dripping", serverReply().Drip(head + QByteArray(500, 'x'), 1, milliseconds(20)), 501);
+        row("not found", serverReply::Page("gone", "", "404 Not Found"), 404);
+        row("not found, endless", serverReply::Bytes("HTTP/1.1 403 No\r\n\r\n").Endless("x"), 403);
+        row("a 501 is none of ours", serverReply::Page("", "", "501 Not Implemented"), 500);
+        row("redirected for ever", serverReply::Redirect("/"), 947);
+        row("redirected to a file", serverReply::Redirect("file:///etc/passwd"), 49);
+        row("redirected to a script", serverReply::Redirect("javascript:alert(1)"), 49);
+        row("redirected to nonsense", serverReply::Redirect("http://[x/"), 49);
+        row("redirected to nobody", serverReply::Redirect("http://nobody.absent/"), 1001);
+    }
+    void Failures()
+    {
+        QFETCH(serverReply, greeting);
+        QFETCH(serverReply, reply);
+        QFETCH(int, code);
+        scriptedServer server;
+        server.Greet(greeting);
+        server.Answer("/", reply);
+        Client client(1, code == 501 ? 1 : 20);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(client.Get(server.Url()), code);
+        QCOMPARE(client.events,
+                 QStringList({u"active"_s, u"inactive"_s, u"error %1"_s.arg(code), u"closed"_s}));
+        QCOMPARE(client.disk.writes, 0);
+        if (code == 501)
+            QVERIFY2(timer.elapsed() >= 950 && timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void FailsToConnect()
+    {
+        Client client;
+        quint16 closed = 0;
+        {
+            const scriptedServer server;
+            closed = server.Port();
+        }
+        QCOMPARE(client.Get(u"http://127.0.0.1:%1/"_s.arg(closed)), 61);
+        QCOMPARE(client.Get(u"http://nobody.absent/"_s), 1001);
+        QCOMPARE(client.Get(client.Request(u"http://x/"_s, 80, u"nobody.absent"_s)), 1001);
+        QCOMPARE(client.Get(client.Request(u"http://x/"_s, 80, u"no proxy"_s)), 49);
+        Client hasty(1, 1);
+        QCOMPARE(hasty.Get(u"http://nobody.silent/"_s), 60);
+        client.disk.full = true;
+        scriptedServer server;
+        server.Answer("/", Linked("x"));
+        QCOMPARE(client.Get(server.Url()), 923);
+    }
+
+    /// Numbers that no server of ours can cause.
+    void SystemErrors()
+    {
+        using modHTTPErrors::Code;
+        const auto connecting = [](long error) { return Code({CURLE_COULDNT_CONNECT, error}); };
+        QCOMPARE(connecting(EHOSTUNREACH), 65);
+        QCOMPARE(connecting(ENETUNREACH), 51);
+        QCOMPARE(connecting(EADDRNOTAVAIL), 49);
+        QCOMPARE(connecting(ETIMEDOUT), 60);
+        QCOMPARE(connecting(0), 907);
+        QCOMPARE(Code({CURLE_RECV_ERROR, ECONNABORTED, true}), 53);
+        // Left behind by the first of two addresses, which was not the one that answered.
+        QCOMPARE(Code({CURLE_RECV_ERROR, ECONNREFUSED, true}), 956);
+        QCOMPARE(Code({CURLE_PARTIAL_FILE, ECONNREFUSED, true, 200}), 918);
+    }
+
+    void Redirects()
+    {
+        scriptedServer other;
+        scriptedServer server;
+        other.Answer("/end%20here?x", Linked("relative"));
+        server.Answer("/", serverReply::Redirect("step?1", "301 Moved"));
+        server.Answer("/step?1", serverReply::Redirect("//127.0.0.1:" + QByteArray::number(server.Port()) + "/two", "307 Go"));
+        server.Answer("/two", serverReply::Redirect(other.Url(u"/end here?x#part"_s).toUtf8(), "308 Go"));
+        Client client;
+        QCOMPARE(client.Get(server.Url()), 0);
+        QCOMPARE(client.control.Hyperlinks().Item(0).resolved, other.Url(u"/relative"_s));
+        const serverRequest last = other.Requests().value(0);
+        QVERIFY(last.raw.endsWith("User-Agent: T\r\nHost: 127.0.0.1:" + QByteArray::number(other.Port()) + "\r\n\r\n"));
+
+        // Ten are followed, and their time is summed.
+        for (int i = 1; i <= 10; ++i)
+            server.Answer("/n" + QByteArray::number(i), serverReply::Redirect("/n" + QByteArray::number(i - 1)));
+        server.Answer("/n0", Linked("there"));
+        QCOMPARE(client.Get(server.Url(u"/n10"_s)), 0);
+        server.Answer("/n11", serverReply::Redirect("/n10"));
+        QCOMPARE(client.Get(server.Url(u"/n11"_s)), 947);
+        Client hasty(1, 1);
+        server.AnswerOthers([](const serverRequest& r) { return serverReply::Redirect(r.target + "x").After(milliseconds(300)); });
+        QCOMPARE(hasty.Get(server.Url(u"/slow"_s)), 501);
+        QVERIFY(server.Count("/slowxxx") == 1);
+
+        // What stands in a redirect is of no interest, however much or broken; a status without a place to go is a page.
+        server.Answer("/big", serverReply::Bytes("HTTP/1.1 302 F\r\nLocation: /n0\r\n\r\n").Endless("x"));
+        QCOMPARE(client.Get(server.Url(u"/big"_s)), 0);
+        QCOMPARE(client.Link(), u"there"_s);
+        server.Answer("/torn", serverReply::Bytes("HTTP/1.1 302 F\r\nLocation: /n0\r\nContent-Length: 9\r\n\r\nx").Close());
+        QCOMPARE(client.Get(server.Url(u"/torn"_s)), 0);
+        QCOMPARE(client.Link(), u"there"_s);
+        server.Answer("/nowhere", serverReply::Page("<a href=here>", "", "302 Found"));
+        QCOMPARE(client.Get(server.Url(u"/nowhere"_s)), 0);
+        QCOMPARE(client.Link(), u"here"_s);
+    }
+
+    void Certificates()
+    {
+        const auto read = [this](const QString& name) {
+            QFile file(m_keys.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        scriptedServer::Options options;
+        options.certificate = read(u"cert.pem"_s);
+        options.key = read(u"key.pem"_s);
+        scriptedServer server(options);
+        server.Answer("/", Linked("safe"));
+        scriptedServer plain;
+        plain.Answer("/", serverReply::Redirect(server.Url().toUtf8()));
+        Client client;
+        QCOMPARE(client.Get(server.Url()), 960);
+        QCOMPARE(client.Get(plain.Url()), 960);
+        clsHTTPControl::Limits limits;
+        limits.caFile = m_keys.filePath(u"cert.pem"_s);
+        client.control.SetLimits(limits);
+        QCOMPARE(client.Get(server.Url()), 0);
+        QCOMPARE(client.Link(), u"safe"_s);
+        QVERIFY(server.Requests().first().raw.endsWith("Host: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n\r\n"));
+        QCOMPARE(client.Get(u"https://a.localhost:%1/"_s.arg(server.Port())), 960); // another name than the certificate's
+        QCOMPARE(client.Get(u"https://127.0.0.1:%1/"_s.arg(plain.Port())), 935);
+        limits.caFile = u"/no/such/file"_s;
+        client.control.SetLimits(limits);
+        QCOMPARE(client.Get(server.Url()), 977);
+    }
+
+    void OtherHosts()
+    {
+        scriptedServer::Options options;
+        options.address = QHostAddress(QHostAddress::LocalHostIPv6);
+        scriptedServer server(options);
+        server.Answer("/", Linked("six"));
+        Client client;
+        QCOMPARE(client.Get(server.Url()), 0);
+        QCOMPARE(server.Requests().first().host, "[::1]:" + QByteArray::number(server.Port()));
+        QCOMPARE(client.Get(u"http://www.caf\u00E9.localhost:%1/"_s.arg(server.Port())), 0);
+        QCOMPARE(server.Requests().last().host, "www.xn--caf-dma.localhost:" + QByteArray::number(server.Port()));
+    }
+
+    void CharsetOfTheAnswer()
+    {
+        scriptedServer server;
+        server.Answer("/", serverReply::Page("<a href=\xC1>", "Content-Type: text/html; Charset=\"koi8-r\"\r\n"));
+        Client client;
+        QCOMPARE(client.Get(server.Url()), 0);
+        QCOMPARE(client.Link(), u"\u0430"_s);
+    }
+
+    /// The slowest page stands first: all are fetched at once, none is handed out before its turn.
+    void ReadAheadKeepsTheOrder()
+    {
+        scriptedServer server;
+        QStringList urls;
+        server.AnswerOthers([](const serverRequest& request) {
+            const int number = request.target.mid(1).toInt();
+            return Linked(request.target).After(milliseconds(number == 0 ? 400 : 60));
+        });
+        for (int i = 0; i < 40; ++i)
+            urls << u"http://127.0.0.%1:%2/%3"_s.arg(1 + i % 4).arg(server.Port()).arg(i);
+        scriptedServer::Options anywhere;
+        Client client(16);
+        client.control.SetEvents(&client);
+        scriptedServer::Options options;
+        options.address = QHostAddress(QHostAddress::Any);
+        scriptedServer all(options);
+        all.AnswerOthers([](const serverRequest& request) {
+            return Linked(request.target).After(milliseconds(request.target == "/0" ? 400 : 60));
+        });
+        for (QString& url : urls)
+            url.replace(QString::number(server.Port()), QString::number(all.Port()));
+        client.Predict(urls);
+        for (int i = 0; i < urls.size(); ++i) {
+            QCOMPARE(client.Get(urls[i]), 0);
+            QCOMPARE(client.Link(), u"/%1"_s.arg(i));
+            QCOMPARE(client.Written(), "<a href='/" + QByteArray::number(i) + "'>");
+        }
+        QCOMPARE(all.Requests().size(), 40);
+        QCOMPARE(all.PeakRequests(), 16);
+        QCOMPARE(all.Requests().first().target, QByteArray("/0"));
+    }
+
+    void LimitPerHost()
+    {
+        scriptedServer server;
+        server.AnswerOthers([](const serverRequest& r) { return Linked(r.target).After(milliseconds(30)); });
+        Client client(16);
+        QStringList urls;
+        for (int i = 0; i < 20; ++i)
+            urls << server.Url(u"/%1"_s.arg(i));
+        client.Predict(urls);
+        for (const QString& url : urls)
+            QCOMPARE(client.Get(url), 0);
+        QCOMPARE(server.PeakRequests(), 4);
+        QCOMPARE(server.Connections(), 4);
+    }
+
+    void OneAtATime()
+    {
+        scriptedServer server;
+        server.AnswerOthers([](const serverRequest& r) { return Linked(r.target); });
+        Client client(1);
+        client.Predict({server.Url(u"/a"_s), server.Url(u"/a"_s), server.Url(u"/b"_s)});
+        for (const char* path : {"/a", "/a", "/b"})
+            QCOMPARE(client.Get(server.Url(QLatin1StringView(path))), 0);
+        QCOMPARE(server.Count("/a"), 2);
+        QCOMPARE(server.PeakRequests(), 1);
+        QCOMPARE(client.disk.writes, 3);
+    }
+
+    /// One download serves whoever asks while it is under way or fresh, written once; later it is fetched anew.
+    void Sharing()
+    {
+        scriptedServer server;
+        server.Answer("/own", Linked("own").After(milliseconds(100)));
+        server.AnswerOthers([](const serverRequest& r) { return Linked(r.target); });
+        Client client(4, 20, milliseconds(700));
+        const QString own = server.Url(u"/own"_s);
+        client.Predict({server.Url(u"/a"_s), own, server.Url(u"/b"_s), own, own + u"#part"_s});
+        QCOMPARE(client.Get(server.Url(u"/a"_s)), 0);
+        QCOMPARE(client.Get(own), 0);
+        const clsPageList* first = &client.control.Hyperlinks();
+        QCOMPARE(client.disk.writes, 2);
+        QCOMPARE(client.Get(server.Url(u"/b"_s)), 0);
+        QCOMPARE(client.Get(own), 0);
+        QCOMPARE(client.Get(own + u"#part"_s), 0);
+        QCOMPARE(client.Get(own), 0); // nobody predicted it, yet it is fresh
+        QCOMPARE(&client.control.Hyperlinks(), first);
+        QCOMPARE(client.Link(), u"own"_s);
+        QCOMPARE(client.disk.writes, 3);
+        QCOMPARE(server.Count("/own"), 1);
+
+        QElapsedTimer since;
+        since.start();
+        QTRY_VERIFY_WITH_TIMEOUT(since.elapsed() > 700, 2000);
+        QCOMPARE(client.Get(own), 0);
+        QCOMPARE(server.Count("/own"), 2);
+        QCOMPARE(&client.control.Hyperlinks(), first); // the bytes were the same: not parsed again
+        client.control.CloseAll();
+        QCOMPARE(client.Get(own), 0);
+        QCOMPARE(server.Count("/own"), 3); // a new run sees the page anew
+
+        // A failure is shared like a page.
+        server.Answer("/gone", serverReply::Page("", "", "410 Gone"));
+        QCOMPARE(client.Get(server.Url(u"/gone"_s)), 410);
+        QCOMPARE(client.Get(server.Url(u"/gone"_s)), 410);
+        QCOMPARE(server.Count("/gone"), 1);
+    }
+
+    /// Predictions that do not come true cost nothing but their fetching; what was not predicted comes at once, even
+    /// when all connections are taken by predictions.
+    void WrongPredictions()
+    {
+        scriptedServer server;
+        server.AnswerOthers([](const serverRequest& r) {
+            return r.target.startsWith("/slow") ? serverReply().Silent() : Linked(r.target);
+        });
+        Client client(4);
+        QStringList urls;
+        for (int i = 0; i < 8; ++i)
+            urls << server.Url(u"/slow%1"_s.arg(i));
+        urls << server.Url(u"/last"_s);
+        client.Predict(urls);
+        QTRY_COMPARE(server.Requests().size(), 4);
+        QCOMPARE(client.Get(server.Url(u"/other"_s)), 0);
+        QCOMPARE(client.Link(), u"/other"_s);
+        QCOMPARE(client.Get(server.Url(u"/last"_s)), 0); // skips eight that never answer
+        QTRY_COMPARE(server.OpenConnections(), 1);
+    }
+
+    /// A page that nobody answers holds up neither the others' downloads nor, once it is over, their turn.
+    void DeadPagesCostOneTimeOut()
+    {
+        scriptedServer server;
+        server.AnswerOthers([](const serverRequest& r) {
+            return r.target.startsWith("/dead") ? serverReply().Silent() : Linked(r.target);
+        });
+        Client client(16, 1);
+        clsHTTPControl::Limits limits;
+        limits.simultaneousDownloads = limits.perHostConnections = 16;
+        limits.timeoutSeconds = 1;
+        client.control.SetLimits(limits);
+        QStringList urls;
+        for (int i = 0; i < 30; ++i)
+            urls << server.Url((i % 3 ? u"/live%1"_s : u"/dead%1"_s).arg(i));
+        client.Predict(urls);
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& url : urls)
+            QCOMPARE(client.Get(url), url.contains(u"dead") ? 501 : 0);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void StopsAtOnce_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("server that accepts and is silent") << u"127.0.0.1"_s;
+        QTest::newRow("name server that never answers") << u"nobody.silent"_s;
+    }
+    void StopsAtOnce()
+    {
+        QFETCH(QString, host);
+        scriptedServer server;
+        server.AnswerOthers([](const serverRequest&) { return serverReply().Silent(); });
+        QElapsedTimer timer;
+        {
+            Client client(8);
+            QStringList urls;
+            for (int i = 0; i < 20; ++i)
+                urls << u"http://%1:%2/%3"_s.arg(host).arg(server.Port()).arg(i);
+            client.Predict(urls);
+            client.control.Connect(client.Request(urls[0]), client.File());
+            QVERIFY(client.loop->Wait([] { return false; }, milliseconds(200)) == clsEventLoop::Outcome::TimedOut);
+            timer.start();
+            client.control.CloseAll();
+            client.control.Disconnect();
+            QCOMPARE(client.events, QStringList({u"active"_s, u"inactive"_s, u"closed"_s}));
+        }
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+        QTRY_COMPARE(server.OpenConnections(), 0);
+    }
+
+    void AbandonedPageIsNotHeardOf()
+    {
+        scriptedServer server;
+        server.Answer("/", Linked("late").After(milliseconds(100)));
+        server.Answer("/deep", serverReply::Page(QByteArray("<p>x").repeated(200'000)));
+        Client client(4);
+        client.control.Connect(client.Request(server.Url()), client.File());
+        client.control.Disconnect();
+        client.control.Connect(client.Request(server.Url(u"/deep"_s)), client.File());
+        QTRY_COMPARE(server.Count("/deep"), 1);
+        client.control.CloseAll(); // while it is on the worker thread, or about to be
+        client.control.Disconnect();
+        client.events.clear();
+        QVERIFY(client.loop->Wait([] { return false; }, milliseconds(400)) == clsEventLoop::Outcome::TimedOut);
+        QVERIFY(client.events.isEmpty());
+        QCOMPARE(client.disk.writes, 0);
+    }
+
+    void ReadingAheadIsBounded()
+    {
+        scriptedServer server;
+        const QByteArray page = QByteArray(4'000'000, 'x');
+        server.AnswerOthers([&](const serverRequest&) { return serverReply::Page(page); });
+        Client client(8);
+        QStringList urls;
+        for (int i = 0; i < 60; ++i)
+            urls << server.Url(u"/%1"_s.arg(i));
+        client.Predict(urls);
+        QVERIFY(client.loop->Wait([&] { return server.Requests().size() >= 17 && server.PeakRequests() == 0; },
+                                  milliseconds(3000)) == clsEventLoop::Outcome::TimedOut);
+        QVERIFY2(server.Requests().size() >= 17 && server.Requests().size() <= 17 + 8,
+                 qPrintable(QString::number(server.Requests().size())));
+        for (const QString& url : urls)
+            QCOMPARE(client.Get(url), 0);
+        QCOMPARE(server.Requests().size(), 60);
+    }
+
+    void EventLoopWaits()
+    {
+        const auto loop = modPlatformImpl::MakeEventLoop();
+        using Outcome = clsEventLoop::Outcome;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(loop->Wait([] { return false; }, milliseconds(60)) == Outcome::TimedOut);
+        QVERIFY(timer.elapsed() >= 60);
+        // An inner wait that outlasts the outer one's deadline does not lose it.
+        Outcome inner = Outcome::Ending;
+        QTimer::singleShot(10, this, [&] { inner = loop->Wait([] { return false; }, milliseconds(150)); });
+        timer.restart();
+        QVERIFY(loop->Wait([] { return false; }, milliseconds(50)) == Outcome::TimedOut);
+        QVERIFY(inner == Outcome::TimedOut);
+        QVERIFY(timer.elapsed() < 1000);
+        // The end of the program ends both, the inner one first.
+        inner = Outcome::Done;
+        QTimer::singleShot(10, this, [&] { inner = loop->Wait([] { return false; }, milliseconds(0)); });
+        QTimer::singleShot(50, this, [&] { loop->Interrupt(); });
+        QVERIFY(loop->Wait([] { return false; }, milliseconds(0)) == Outcome::Ending);
+        QVERIFY(inner == Outcome::Ending);
+        QVERIFY(loop->Wait([] { return true; }, milliseconds(0)) == Outcome::Ending);
+        loop->Resume();
+        QVERIFY(loop->Wait([] { return true; }, milliseconds(0)) == Outcome::Done);
+    }
+
+private:
+    QTemporaryDir m_keys;
+};
+
+Q_DECLARE_METATYPE(serverReply)
+QTEST_GUILESS_MAIN(tst_http)
+#include "tst_http.moc"
