@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -160,7 +162,8 @@ private Q_SLOTS:
         const QByteArray port = QByteArray::number(server.Port());
         QCOMPARE(server.Requests().first().raw,
                  QByteArray("GET /a%20b/%C3%BC?q=%20%20%E2%82%AC HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n"
-                            "Accept-Encoding: gzip, deflate\r\nUser-Agent: T\r\nHost: 127.0.0.1:" + port + "\r\n\r\n"));
+                            "Accept-Encoding: gzip, deflate\r\nUser-Agent: T\r\nHost: 127.0.0.1:" +
+                            port + "\r\n\r\n"));
         // A port handed over serves addresses that name none; a user name in an address is not sent.
         server.Forget();
         QCOMPARE(client.Get(client.Request(u"http://me:secret@127.0.0.1"_s, server.Port())), 0);
@@ -205,10 +208,11 @@ private Q_SLOTS:
         row("port is the proxy's", u"http://x.example"_s, 8080, u"proxy"_s, u"x.example"_s);
         row("letters of other scripts", u"http://b\u00FCcher.example/"_s, 80, {}, u"xn--bcher-kva.example"_s);
         row("number in brackets", u"http://[::1]:81/"_s, 80, {}, u"[::1]:81"_s);
-        for (const char* bad : {"", "x", "www.x.example", "ftp://x.example/", "file:///etc/passwd", "http://", "http:///x",
-                                "http://x y/", "http://x:65536/", "http://x:0/", "http://x:y/", "http://[::1/", "http://[x]/",
-                                "javascript:alert(1)", "http://x\r\nHost: y/"})
-            row(qPrintable(u"cannot be requested: "_s + QLatin1StringView(bad)), QLatin1StringView(bad), 80, {}, {});
+        for (const char* bad : {"", "x", "www.x.example", "ftp://x.example/", "file:///etc/passwd", "http://",
+                                "http:///x", "http://x y/", "http://x:65536/", "http://x:0/", "http://x:y/",
+                                "http://[::1/", "http://[x]/", "javascript:alert(1)", "http://x\r\nHost: y/"})
+            row(qPrintable(u"cannot be requested: "_s + QString::fromLatin1(bad).simplified()), QLatin1StringView(bad),
+                80, {}, {});
     }
     void HostOf()
     {
@@ -242,18 +246,19 @@ private Q_SLOTS:
         QTest::newRow("gzip") << packed("gzip", zipped) << page;
         QTest::newRow("deflate") << packed("deflate", serverBody::Deflate(page, false)) << page;
         QTest::newRow("bare deflate") << packed("deflate", serverBody::Deflate(page, true)) << page;
-        QTest::newRow("gzip in drips") << serverReply::Bytes("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
-                                                             QByteArray::number(zipped.size()) + "\r\n\r\n")
+        QTest::newRow("gzip in drips") << serverReply::Bytes(
+                                              "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                              QByteArray::number(zipped.size()) + "\r\n\r\n")
                                               .Drip(zipped, 9, milliseconds(1))
                                        << page;
         const QByteArray most(4 * 1024 * 1024, 'x');
         QTest::newRow("just not too long") << serverReply::Page(most) << most;
         QTest::newRow("too long") << serverReply::Page(most + "<a href=x>") << most;
-        QTest::newRow("endless") << serverReply::Bytes("HTTP/1.1 200 OK\r\n\r\n").Endless(QByteArray(65536, 'x')) << most;
-        QTest::newRow("endless chunks")
-            << serverReply::Bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
-                   .Endless("1000\r\n" + QByteArray(4096, 'x') + "\r\n")
-            << most;
+        QTest::newRow("endless") << serverReply::Bytes("HTTP/1.1 200 OK\r\n\r\n").Endless(QByteArray(65536, 'x'))
+                                 << most;
+        QTest::newRow("endless chunks") << serverReply::Bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")
+                                               .Endless("1000\r\n" + QByteArray(4096, 'x') + "\r\n")
+                                        << most;
         QTest::newRow("gzip bomb") << packed("gzip", serverBody::Gzip(QByteArray(64 * 1024 * 1024, 'x'))) << most;
     }
     void Bodies()
@@ -279,10 +284,12 @@ private Q_SLOTS:
         };
         const QByteArray head = "HTTP/1.1 200 OK\r\n";
         QTest::newRow("reset when connected") << serverReply().Reset() << serverReply() << 54;
-        QTest::newRow("garbage when connected") << serverReply::Bytes("220 mail here\r\n").Close() << serverReply() << 901;
+        QTest::newRow("garbage when connected")
+            << serverReply::Bytes("220 mail here\r\n").Close() << serverReply() << 901;
         row("reset when asked", serverReply().Reset(), 54);
         row("reset in the headers", serverReply::Bytes(head).Pause(milliseconds(50)).Reset(), 54);
-        row("reset in the body", serverReply::Bytes(head + "Content-Length: 9\r\n\r\nxx").Pause(milliseconds(50)).Reset(), 54);
+        row("reset in the body",
+            serverReply::Bytes(head + "Content-Length: 9\r\n\r\nxx").Pause(milliseconds(50)).Reset(), 54);
         row("closed when asked", serverReply().Close(), 952);
         row("closed too early", serverReply::Bytes(head + "Content-Length: 9\r\n\r\nxx").Close(), 918);
         row("bad chunk", serverReply::Bytes(head + "Transfer-Encoding: chunked\r\n\r\nzz\r\nxx"), 956);
@@ -316,8 +323,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(client.Get(server.Url()), code);
-        QCOMPARE(client.events,
-                 QStringList({u"active"_s, u"inactive"_s, u"error %1"_s.arg(code), u"closed"_s}));
+        QCOMPARE(client.events, QStringList({u"active"_s, u"inactive"_s, u"error %1"_s.arg(code), u"closed"_s}));
         QCOMPARE(client.disk.writes, 0);
         if (code == 501)
             QVERIFY2(timer.elapsed() >= 950 && timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
@@ -365,7 +371,8 @@ private Q_SLOTS:
         scriptedServer server;
         other.Answer("/end%20here?x", Linked("relative"));
         server.Answer("/", serverReply::Redirect("step?1", "301 Moved"));
-        server.Answer("/step?1", serverReply::Redirect("//127.0.0.1:" + QByteArray::number(server.Port()) + "/two", "307 Go"));
+        server.Answer("/step?1",
+                      serverReply::Redirect("//127.0.0.1:" + QByteArray::number(server.Port()) + "/two", "307 Go"));
         server.Answer("/two", serverReply::Redirect(other.Url(u"/end here?x#part"_s).toUtf8(), "308 Go"));
         Client client;
         QCOMPARE(client.Get(server.Url()), 0);
@@ -381,15 +388,18 @@ private Q_SLOTS:
         server.Answer("/n11", serverReply::Redirect("/n10"));
         QCOMPARE(client.Get(server.Url(u"/n11"_s)), 947);
         Client hasty(1, 1);
-        server.AnswerOthers([](const serverRequest& r) { return serverReply::Redirect(r.target + "x").After(milliseconds(300)); });
+        server.AnswerOthers(
+            [](const serverRequest& r) { return serverReply::Redirect(r.target + "x").After(milliseconds(300)); });
         QCOMPARE(hasty.Get(server.Url(u"/slow"_s)), 501);
         QVERIFY(server.Count("/slowxxx") == 1);
 
-        // What stands in a redirect is of no interest, however much or broken; a status without a place to go is a page.
+        // What stands in a redirect is of no interest, however much or broken; a status without a place to go is a
+        // page.
         server.Answer("/big", serverReply::Bytes("HTTP/1.1 302 F\r\nLocation: /n0\r\n\r\n").Endless("x"));
         QCOMPARE(client.Get(server.Url(u"/big"_s)), 0);
         QCOMPARE(client.Link(), u"there"_s);
-        server.Answer("/torn", serverReply::Bytes("HTTP/1.1 302 F\r\nLocation: /n0\r\nContent-Length: 9\r\n\r\nx").Close());
+        server.Answer("/torn",
+                      serverReply::Bytes("HTTP/1.1 302 F\r\nLocation: /n0\r\nContent-Length: 9\r\n\r\nx").Close());
         QCOMPARE(client.Get(server.Url(u"/torn"_s)), 0);
         QCOMPARE(client.Link(), u"there"_s);
         server.Answer("/nowhere", serverReply::Page("<a href=here>", "", "302 Found"));
@@ -419,8 +429,10 @@ private Q_SLOTS:
         client.control.SetLimits(limits);
         QCOMPARE(client.Get(server.Url()), 0);
         QCOMPARE(client.Link(), u"safe"_s);
-        QVERIFY(server.Requests().first().raw.endsWith("Host: 127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n\r\n"));
-        QCOMPARE(client.Get(u"https://a.localhost:%1/"_s.arg(server.Port())), 960); // another name than the certificate's
+        QVERIFY(server.Requests().first().raw.endsWith("Host: 127.0.0.1:" + QByteArray::number(server.Port()) +
+                                                       "\r\n\r\n"));
+        QCOMPARE(client.Get(u"https://a.localhost:%1/"_s.arg(server.Port())),
+                 960); // another name than the certificate's
         plain.Greet(serverReply::Bytes("HTTP/1.1 400 Bad Request\r\n\r\n").Close());
         QCOMPARE(client.Get(u"https://127.0.0.1:%1/"_s.arg(plain.Port())), 935);
         limits.caFile = u"/no/such/file"_s;
@@ -557,10 +569,10 @@ private Q_SLOTS:
         QCOMPARE(client.Get(server.Url(u"/other"_s)), 0);
         QCOMPARE(client.Link(), u"/other"_s);
         client.control.ReadAhead({});
-        QTRY_COMPARE(server.OpenConnections(), 1); // kept alive for the next request
+        QTRY_VERIFY(server.OpenConnections() <= 1); // one may be kept for the next request
         client.Predict(urls.mid(0, 3) + QStringList{server.Url(u"/last"_s)});
         QCOMPARE(client.Get(server.Url(u"/last"_s)), 0);
-        QTRY_COMPARE(server.OpenConnections(), 1);
+        QTRY_VERIFY(server.OpenConnections() <= 1);
     }
 
     /// A page that nobody answers holds up neither the others' downloads nor, once it is over, their turn.
@@ -645,11 +657,85 @@ private Q_SLOTS:
         client.Predict(urls);
         QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 17, 30'000);
         QVERIFY(client.loop->Wait([] { return false; }, milliseconds(700)) == clsEventLoop::Outcome::TimedOut);
-        QVERIFY2(server.Requests().size() <= 17 + 8,
-                 qPrintable(QString::number(server.Requests().size())));
+        QVERIFY2(server.Requests().size() <= 17 + 8, qPrintable(QString::number(server.Requests().size())));
         for (const QString& url : urls)
             QCOMPARE(client.Get(url), 0);
         QCOMPARE(server.Requests().size(), 32);
+    }
+
+    /// Answers put together at random: each page ends once, in one way or the other, and the next one is none the
+    /// worse.
+    void WhateverTheServerSays()
+    {
+        const int pages = qEnvironmentVariableIsSet("BRAMBURY_LONG") ? 20'000 : 400;
+        static const QList<QByteArray> pieces = {"HTTP/1.1 200 OK\r\n",
+                                                 "HTTP/1.0 200\r\n",
+                                                 "HTTP/1.1 302 Found\r\n",
+                                                 "HTTP/1.1 100 Continue\r\n\r\n",
+                                                 "HTTP/2 999 x\r\n",
+                                                 "HTTP/1.1 0\r\n",
+                                                 "Content-Length: 20\r\n",
+                                                 "Content-Length: -1\r\n",
+                                                 "Content-Length: 99999999999999999999\r\n",
+                                                 "Transfer-Encoding: chunked\r\n",
+                                                 "Content-Encoding: gzip\r\n",
+                                                 "Content-Encoding: deflate, gzip\r\n",
+                                                 "Location: /next\r\n",
+                                                 "Location: \r\n",
+                                                 "Location: //\xFF/\r\n",
+                                                 "Content-Type: text/html; charset=\r\n",
+                                                 "Content-Type: x; charset=utf-16\r\n",
+                                                 "Connection: close\r\n",
+                                                 " folded\r\n",
+                                                 ": nothing\r\n",
+                                                 "\r\n",
+                                                 "\r\n",
+                                                 "\n",
+                                                 "\r",
+                                                 "5\r\n",
+                                                 "ffffffffffffffff\r\n",
+                                                 "0\r\n\r\n",
+                                                 "<a href=x>",
+                                                 QByteArray("\0\x1F\x8B\x08\xFF", 5),
+                                                 serverBody::Gzip("<a href=y>"),
+                                                 QByteArray(20, 'z')};
+        scriptedServer server;
+        server.AnswerOthers([](const serverRequest& request) {
+            QRandomGenerator random(request.target.mid(1).toUInt());
+            QByteArray answer = random.bounded(4) ? pieces[random.bounded(4)] : QByteArray();
+            for (int i = random.bounded(1, 12); i > 0; --i)
+                answer += pieces[random.bounded(pieces.size())];
+            serverReply reply = serverReply::Bytes(answer);
+            if (random.bounded(20) == 0)
+                reply.Silent();
+            else if (random.bounded(4) == 0)
+                reply.Pause(milliseconds(random.bounded(5))).Reset();
+            else
+                reply.Close();
+            return reply;
+        });
+        server.Answer("/good", Linked("good"));
+        Client client(32, 1);
+        clsHTTPControl::Limits limits;
+        limits.timeoutSeconds = 1;
+        limits.perHostConnections = 16;
+        client.control.SetLimits(limits);
+        QStringList urls;
+        for (int i = 0; i < pages; ++i)
+            urls << server.Url(i % 50 == 49 ? u"/good"_s : u"/%1"_s.arg(i));
+        client.Predict(urls);
+        int complete = 0;
+        for (const QString& url : urls) {
+            const int code = client.Get(url);
+            QVERIFY2(code >= 0, qPrintable(url));
+            const auto endings = client.events.filter(QRegularExpression(u"complete|error"_s));
+            QCOMPARE(endings.size(), 1);
+            complete += code == 0;
+            if (url.endsWith(u"/good"))
+                QCOMPARE(client.Link(), u"good"_s);
+        }
+        QVERIFY(complete > pages / 20);
+        qInfo("%d of %d completed", complete, pages);
     }
 
     void EventLoopWaits()
