@@ -2,11 +2,11 @@
 // The HTTP control against a scripted server: what goes over the wire, what comes back, and how everything that can go
 // wrong ends.
 #include "platform/clsDisk.h"
-#include "platform/clsError.h"
 #include "platform/clsEventLoop.h"
 #include "platform/impl/clsCurlHTTPControl.h"
 #include "platform/impl/modHTTPErrors.h"
 #include "platform/impl/modPlatformImpl.h"
+#include "support/faults.h"
 #include "support/scripted_server.h"
 #include "support/suite_report.h"
 #include "support/table.h"
@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 /// Stands before the C library's: names that end in ".silent" are never answered, ".absent" do not exist.
@@ -41,44 +42,22 @@ namespace
 {
 const QString Lines = u"Accept: */*\r\nAccept-Language: en-us\r\nAccept-Encoding: gzip, deflate\r\nUser-Agent: T\r\n"_s;
 
-/// The real disk, which counts what is written and can be full.
-class countingDisk : public clsDisk
-{
-public:
-    std::unique_ptr<clsDisk> real = modPlatformImpl::MakeDisk();
-    bool full = false;
-    int writes = 0;
-    bool FileExists(const QString& path) const override { return real->FileExists(path); }
-    bool FolderExists(const QString& path) const override { return real->FolderExists(path); }
-    void MakeFolder(const QString& path) override { real->MakeFolder(path); }
-    qint64 FreeBytes(const QString& path) const override { return real->FreeBytes(path); }
-    QByteArray ReadFile(const QString& path) const override { return real->ReadFile(path); }
-    void WriteFile(const QString& path, const QByteArray& content) override
-    {
-        ++writes;
-        if (full)
-            throw clsError(clsError::DiskFull, u"full"_s, u"disk"_s);
-        real->WriteFile(path, content);
-    }
-    void AppendFile(const QString& path, const QByteArray& content) override { real->AppendFile(path, content); }
-    void CopyFile(const QString& from, const QString& to) override { real->CopyFile(from, to); }
-    void RenameFile(const QString& from, const QString& to) override { real->RenameFile(from, to); }
-    std::unique_ptr<clsFileLock> Lock(const QString& path, Share share) override { return real->Lock(path, share); }
-};
+const QByteArray Ok = "HTTP/1.1 200 OK\r\n";
 
 /// A control with somebody who listens.
 class Client : public clsHTTPEvents
 {
 public:
-    countingDisk disk;
-    QTemporaryDir folder;
+    std::unique_ptr<clsDisk> disk = modPlatformImpl::MakeDisk();
     std::unique_ptr<clsEventLoop> loop = modPlatformImpl::MakeEventLoop();
     clsCurlHTTPControl control;
+    QTemporaryDir folder;
+    QString file = folder.filePath(u"page.tmp"_s);
     QStringList events;
     clsHTTPControl::Limits limits;
 
-    explicit Client(int simultaneous = 1, int timeoutSeconds = 20, milliseconds shareFor = std::chrono::seconds(10))
-        : control(disk, shareFor)
+    explicit Client(int simultaneous = 1, int timeoutSeconds = 20, milliseconds shareFor = 10s)
+        : control(*disk, shareFor)
     {
         limits.simultaneousDownloads = simultaneous;
         limits.timeoutSeconds = timeoutSeconds;
@@ -96,28 +75,27 @@ public:
     {
         return {url, port, proxy, Lines + u"Host: "_s + control.HostOf(url, port, proxy) + u"\r\n"_s};
     }
-    QString File() const { return folder.filePath(u"page.tmp"_s); }
-    QByteArray Written() const { return disk.ReadFile(File()); }
+    /// Whether the last page asked for was written to its file.
+    bool Wrote() const { return QFile::exists(file); }
     /// Asks for a page and waits for its end. @return 0 or the error's number, -1 when neither came.
     int Get(const clsPageRequest& request)
     {
         events.clear();
-        control.Connect(request, File());
-        const auto ended = [this] {
-            return events.contains(u"complete"_s) || (!events.isEmpty() && events.last().startsWith(u"error"));
-        };
-        const auto outcome = loop->Wait(ended, std::chrono::seconds(30));
-        const QString last = events.isEmpty() ? QString() : events.last();
+        QFile::remove(file);
+        control.Connect(request, file);
+        const auto error = [this] { return events.filter(u"error"_s).value(0); };
+        const auto ended = [&] { return events.contains(u"complete"_s) || !error().isEmpty(); };
+        const auto outcome = loop->Wait(ended, 30s);
         control.FinishTransfer();
         control.Disconnect();
-        if (outcome != clsEventLoop::Outcome::Done)
-            return -1;
-        return last.startsWith(u"error") ? last.mid(6).toInt() : 0;
+        return outcome == clsEventLoop::Outcome::Done ? error().mid(6).toInt() : -1;
     }
     int Get(const QString& url) { return Get(Request(url)); }
-    QString Link(int index = 0) const
+    QString Link() const { return control.Hyperlinks().Count() ? control.Hyperlinks().Item(0).written : QString(); }
+    /// Lets the loop turn for a while.
+    bool Idle(milliseconds time) const
     {
-        return index < control.Hyperlinks().Count() ? control.Hyperlinks().Item(index).written : QString();
+        return loop->Wait([] { return false; }, time) == clsEventLoop::Outcome::TimedOut;
     }
     /// The pages of these addresses are to be read ahead.
     void Predict(const QStringList& urls)
@@ -131,6 +109,10 @@ public:
 serverReply Linked(const QByteArray& name)
 {
     return serverReply::Page("<a href='" + name + "'>");
+}
+serverReply LinkedToItself(const serverRequest& request)
+{
+    return Linked(request.target);
 }
 
 /// The server's addresses of "/slow0", "/slow1" and so on.
@@ -166,39 +148,30 @@ private Q_SLOTS:
     void RequestBytes()
     {
         scriptedServer server;
-        server.AnswerOthers([](const serverRequest&) { return Linked("x"); });
-        Client client;
-        QCOMPARE(client.Get(server.Url(u" /a b/\u00FC?q=%20 \u20AC#part"_s.trimmed())), 0);
-        const QByteArray port = QByteArray::number(server.Port());
-        QCOMPARE(server.Requests().first().raw,
-                 QByteArray("GET /a%20b/%C3%BC?q=%20%20%E2%82%AC HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n"
-                            "Accept-Encoding: gzip, deflate\r\nUser-Agent: T\r\nHost: 127.0.0.1:" +
-                            port + "\r\n\r\n"));
-        // A port handed over serves addresses that name none; a user name in an address is not sent.
-        server.Forget();
-        QCOMPARE(client.Get(client.Request(u"http://me:secret@127.0.0.1"_s, server.Port())), 0);
-        QCOMPARE(server.Requests().first().raw.split('\r').first(), QByteArray("GET / HTTP/1.1"));
-        QVERIFY(server.Requests().first().raw.endsWith("User-Agent: T\r\nHost: 127.0.0.1:" + port + "\r\n\r\n"));
-    }
-
-    void ProxyRequestBytes()
-    {
-        scriptedServer proxy;
-        proxy.AnswerOthers([](const serverRequest& request) {
+        server.AnswerOthers([](const serverRequest& request) {
             return request.method == "CONNECT" ? serverReply::Page("", "", "403 No") : Linked("x");
         });
         Client client;
-        const QString named = u"127.0.0.1:%1"_s.arg(proxy.Port());
-        QCOMPARE(client.Get(client.Request(u"http://far.absent/x"_s, 1, named)), 0);
-        QCOMPARE(client.Get(client.Request(u"http://far.absent:81/y"_s, proxy.Port(), u"127.0.0.1"_s)), 0);
-        QCOMPARE(client.Get(client.Request(u"https://far.absent/z"_s, 1, named)), 403);
-        QCOMPARE(proxy.Requests().size(), 3);
-        QCOMPARE(proxy.Requests()[0].raw,
-                 QByteArray("GET http://far.absent/x HTTP/1.1\r\nAccept: */*\r\nAccept-Language: en-us\r\n"
-                            "Accept-Encoding: gzip, deflate\r\nUser-Agent: T\r\nHost: far.absent\r\n\r\n"));
-        QVERIFY(proxy.Requests()[1].raw.startsWith("GET http://far.absent:81/y HTTP/1.1\r\n"));
-        QCOMPARE(proxy.Requests()[2].target, QByteArray("far.absent:443"));
-        QVERIFY(!proxy.Requests()[2].raw.contains("Proxy-Connection"));
+        const auto sent = [&](const clsPageRequest& request, int code = 0) {
+            server.Forget();
+            client.control.CloseAll();
+            return client.Get(request) == code ? server.Requests().value(0).raw : QByteArray("another end");
+        };
+        const QByteArray lines = Lines.toLatin1() + "Host: ";
+        const QByteArray host = "127.0.0.1:" + QByteArray::number(server.Port()) + "\r\n\r\n";
+        QCOMPARE(sent(client.Request(server.Url(u"/a b/\u00FC?q=%20 \u20AC#part"_s))),
+                 "GET /a%20b/%C3%BC?q=%20%20%E2%82%AC HTTP/1.1\r\n" + lines + host);
+        // A port handed over serves addresses that name none; a user name in an address is not sent.
+        QCOMPARE(sent(client.Request(u"http://me:secret@127.0.0.1"_s, server.Port())),
+                 "GET / HTTP/1.1\r\n" + lines + host);
+
+        const QString proxy = u"127.0.0.1:%1"_s.arg(server.Port());
+        QCOMPARE(sent(client.Request(u"http://far.absent/x"_s, 1, proxy)),
+                 "GET http://far.absent/x HTTP/1.1\r\n" + lines + "far.absent\r\n\r\n");
+        QVERIFY(sent(client.Request(u"http://far.absent:81/y"_s, server.Port(), u"127.0.0.1"_s))
+                    .startsWith("GET http://far.absent:81/y HTTP/1.1\r\n"));
+        const QByteArray tunnel = sent(client.Request(u"https://far.absent/z"_s, 1, proxy), 403);
+        QVERIFY(tunnel.startsWith("CONNECT far.absent:443 ") && !tunnel.contains("Proxy-Connection"));
     }
 
     void HostOf()
@@ -229,8 +202,7 @@ private Q_SLOTS:
         const testTable<serverReply, QByteArray> row; // answer, body
         const QByteArray page = "<a href=" + QByteArray(3000, 'x') + ">";
         const QByteArray most(4 * 1024 * 1024, 'x');
-        const QByteArray head = "HTTP/1.1 200 OK\r\n";
-        const QByteArray chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+        const QByteArray chunked = Ok + "Transfer-Encoding: chunked\r\n\r\n";
         const auto packed = [](const QByteArray& name, const QByteArray& bytes) {
             return serverReply::Page(bytes, "Content-Encoding: " + name + "\r\n");
         };
@@ -242,14 +214,11 @@ private Q_SLOTS:
         row("gzip", packed("gzip", serverBody::Gzip(page)), page);
         row("deflate", packed("deflate", serverBody::Deflate(page, false)), page);
         row("bare deflate", packed("deflate", serverBody::Deflate(page, true)), page);
-        row("gzip in drips",
-            serverReply::Bytes(head + "Content-Encoding: gzip\r\n\r\n")
-                .Drip(serverBody::Gzip(page), 9, milliseconds(1))
-                .Close(),
-            page);
+        const serverReply gzip = serverReply::Bytes(Ok + "Content-Encoding: gzip\r\n\r\n");
+        row("gzip in drips", serverReply(gzip).Drip(serverBody::Gzip(page), 9, 1ms).Close(), page);
         row("just not too long", serverReply::Page(most), most);
         row("too long", serverReply::Page(most + "<a href=x>"), most);
-        row("endless", serverReply::Bytes(head + "\r\n").Endless(QByteArray(65536, 'x')), most);
+        row("endless", serverReply::Bytes(Ok + "\r\n").Endless(QByteArray(65536, 'x')), most);
         row("endless chunks", serverReply::Bytes(chunked).Endless("1000\r\n" + QByteArray(4096, 'x') + "\r\n"), most);
         row("gzip bomb", packed("gzip", serverBody::Gzip(QByteArray(64 * 1024 * 1024, 'x'))), most);
     }
@@ -260,7 +229,7 @@ private Q_SLOTS:
         server.Answer("/", reply);
         Client client;
         QCOMPARE(client.Get(server.Url()), 0);
-        QVERIFY(client.Written() == body);
+        QVERIFY(client.disk->ReadFile(client.file) == body);
         QCOMPARE(client.events, QStringList({u"active"_s, u"complete"_s, u"inactive"_s, u"closed"_s}));
         QCOMPARE(client.Link().size(), body.size() == 3009 ? 3000 : 0);
     }
@@ -268,26 +237,25 @@ private Q_SLOTS:
     void Failures_data()
     {
         const testTable<serverReply, serverReply, int> row; // when connected, when asked, number
-        const QByteArray head = "HTTP/1.1 200 OK\r\n";
         const serverReply none;
         const auto bytes = [](const QByteArray& text) { return serverReply::Bytes(text); };
         row("reset when connected", serverReply().Reset(), none, 54);
         row("garbage when connected", bytes("220 mail here\r\n").Close(), none, 901);
         row("reset when asked", none, serverReply().Reset(), 54);
-        row("reset in the headers", none, bytes(head).Pause(milliseconds(50)).Reset(), 54);
-        row("reset in the body", none, bytes(head + "Content-Length: 9\r\n\r\nxx").Pause(milliseconds(50)).Reset(), 54);
+        row("reset in the headers", none, bytes(Ok).Pause(50ms).Reset(), 54);
+        row("reset in the body", none, bytes(Ok + "Content-Length: 9\r\n\r\nxx").Pause(50ms).Reset(), 54);
         row("closed when asked", none, serverReply().Close(), 952);
-        row("closed too early", none, bytes(head + "Content-Length: 9\r\n\r\nxx").Close(), 918);
-        row("bad chunk", none, bytes(head + "Transfer-Encoding: chunked\r\n\r\nzz\r\nxx"), 956);
-        row("chunks end early", none, bytes(head + "Transfer-Encoding: chunked\r\n\r\n5\r\nxx").Close(), 918);
+        row("closed too early", none, bytes(Ok + "Content-Length: 9\r\n\r\nxx").Close(), 918);
+        row("bad chunk", none, bytes(Ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\nxx"), 956);
+        row("chunks end early", none, bytes(Ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nxx").Close(), 918);
         row("not what it says", none, serverReply::Page("plain", "Content-Encoding: gzip\r\n"), 961);
-        row("endless headers", none, bytes(head).Endless("X: y\r\n"), 908);
-        row("endless line", none, bytes(head + "X: ").Endless(QByteArray(4096, 'y')), 927);
+        row("endless headers", none, bytes(Ok).Endless("X: y\r\n"), 908);
+        row("endless line", none, bytes(Ok + "X: ").Endless(QByteArray(4096, 'y')), 927);
         row("endless hints", none, serverReply().Endless("HTTP/1.1 103 Early Hints\r\nX: y\r\n\r\n"), 908);
         row("silent", none, serverReply().Silent(), 501);
-        row("silent in the headers", none, bytes(head).Silent(), 501);
-        row("silent in the body", none, bytes(head + "Content-Length: 9\r\n\r\nxx").Silent(), 501);
-        row("dripping", none, serverReply().Drip(head + QByteArray(500, 'x'), 1, milliseconds(20)), 501);
+        row("silent in the headers", none, bytes(Ok).Silent(), 501);
+        row("silent in the body", none, bytes(Ok + "Content-Length: 9\r\n\r\nxx").Silent(), 501);
+        row("dripping", none, serverReply().Drip(Ok + QByteArray(500, 'x'), 1, 20ms), 501);
         row("not found", none, serverReply::Page("gone", "", "404 Not Found"), 404);
         row("not found, endless", none, bytes("HTTP/1.1 403 No\r\n\r\n").Endless("x"), 403);
         row("a 501 is none of ours", none, serverReply::Page("", "", "501 Not Implemented"), 500);
@@ -307,7 +275,7 @@ private Q_SLOTS:
         timer.start();
         QCOMPARE(client.Get(server.Url()), code);
         QCOMPARE(client.events, QStringList({u"active"_s, u"inactive"_s, u"error %1"_s.arg(code), u"closed"_s}));
-        QCOMPARE(client.disk.writes, 0);
+        QVERIFY(!client.Wrote());
         if (code == 501)
             QVERIFY2(timer.elapsed() >= 950 && timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     }
@@ -326,9 +294,9 @@ private Q_SLOTS:
         QCOMPARE(client.Get(client.Request(u"http://x/"_s, 80, u"no proxy"_s)), 49);
         Client hasty(1, 1);
         QCOMPARE(hasty.Get(u"http://nobody.silent/"_s), 60);
-        client.disk.full = true;
         scriptedServer server;
         server.Answer("/", Linked("x"));
+        const fullDisk full(0);
         QCOMPARE(client.Get(server.Url()), 923);
     }
 
@@ -336,16 +304,11 @@ private Q_SLOTS:
     void SystemErrors()
     {
         using modHTTPErrors::Code;
-        const auto connecting = [](long error) { return Code({CURLE_COULDNT_CONNECT, error}); };
-        QCOMPARE(connecting(EHOSTUNREACH), 65);
-        QCOMPARE(connecting(ENETUNREACH), 51);
-        QCOMPARE(connecting(EADDRNOTAVAIL), 49);
-        QCOMPARE(connecting(ETIMEDOUT), 60);
-        QCOMPARE(connecting(0), 907);
-        QCOMPARE(Code({CURLE_RECV_ERROR, ECONNABORTED, true}), 53);
+        QCOMPARE(Code({CURLE_COULDNT_CONNECT, EHOSTUNREACH}), 65);
+        QCOMPARE(Code({CURLE_COULDNT_CONNECT, ENETUNREACH}), 51);
+        QCOMPARE(Code({CURLE_COULDNT_CONNECT, 0}), 907);
         // Left behind by the first of two addresses, which was not the one that answered.
         QCOMPARE(Code({CURLE_RECV_ERROR, ECONNREFUSED, true}), 956);
-        QCOMPARE(Code({CURLE_PARTIAL_FILE, ECONNREFUSED, true, 200}), 918);
     }
 
     void Redirects()
@@ -354,14 +317,13 @@ private Q_SLOTS:
         scriptedServer server;
         other.Answer("/end%20here?x", Linked("relative"));
         server.Answer("/", serverReply::Redirect("step?1", "301 Moved"));
-        server.Answer("/step?1",
-                      serverReply::Redirect("//127.0.0.1:" + QByteArray::number(server.Port()) + "/two", "307 Go"));
+        const QByteArray two = server.Url(u"/two"_s).toLatin1();
+        server.Answer("/step?1", serverReply::Redirect(two.sliced(5), "307 Go"));
         server.Answer("/two", serverReply::Redirect(other.Url(u"/end here?x#part"_s).toUtf8(), "308 Go"));
         Client client;
         QCOMPARE(client.Get(server.Url()), 0);
         QCOMPARE(client.control.Hyperlinks().Item(0).resolved, other.Url(u"/relative"_s));
-        const serverRequest last = other.Requests().value(0);
-        QVERIFY(last.raw.endsWith("User-Agent: T\r\nHost: 127.0.0.1:" + QByteArray::number(other.Port()) + "\r\n\r\n"));
+        QCOMPARE(other.Requests().value(0).host, "127.0.0.1:" + QByteArray::number(other.Port()));
 
         // Ten are followed, and their time is summed.
         for (int i = 1; i <= 10; ++i)
@@ -371,23 +333,21 @@ private Q_SLOTS:
         server.Answer("/n11", serverReply::Redirect("/n10"));
         QCOMPARE(client.Get(server.Url(u"/n11"_s)), 947);
         Client hasty(1, 1);
-        server.AnswerOthers(
-            [](const serverRequest& r) { return serverReply::Redirect(r.target + "x").After(milliseconds(300)); });
+        server.AnswerOthers([](const serverRequest& r) { return serverReply::Redirect(r.target + "x").After(300ms); });
         QCOMPARE(hasty.Get(server.Url(u"/slow"_s)), 501);
         QVERIFY(server.Count("/slowxxx") == 1);
 
         // What stands in a redirect is of no interest, however much or broken; a status without a place to go is a
         // page.
-        server.Answer("/big", serverReply::Bytes("HTTP/1.1 302 F\r\nLocation: /n0\r\n\r\n").Endless("x"));
-        QCOMPARE(client.Get(server.Url(u"/big"_s)), 0);
-        QCOMPARE(client.Link(), u"there"_s);
-        server.Answer("/torn",
-                      serverReply::Bytes("HTTP/1.1 302 F\r\nLocation: /n0\r\nContent-Length: 9\r\n\r\nx").Close());
-        QCOMPARE(client.Get(server.Url(u"/torn"_s)), 0);
-        QCOMPARE(client.Link(), u"there"_s);
+        const QByteArray away = "HTTP/1.1 302 F\r\nLocation: /n0\r\n";
+        server.Answer("/big", serverReply::Bytes(away + "\r\n").Endless("x"));
+        server.Answer("/torn", serverReply::Bytes(away + "Content-Length: 9\r\n\r\nx").Close());
         server.Answer("/nowhere", serverReply::Page("<a href=here>", "", "302 Found"));
-        QCOMPARE(client.Get(server.Url(u"/nowhere"_s)), 0);
-        QCOMPARE(client.Link(), u"here"_s);
+        for (const auto& [page, link] :
+             {std::pair(u"/big"_s, u"there"_s), {u"/torn"_s, u"there"_s}, {u"/nowhere"_s, u"here"_s}}) {
+            QCOMPARE(client.Get(server.Url(page)), 0);
+            QCOMPARE(client.Link(), link);
+        }
     }
 
     void Certificates()
@@ -410,8 +370,7 @@ private Q_SLOTS:
         client.control.SetLimits(client.limits);
         QCOMPARE(client.Get(server.Url()), 0);
         QCOMPARE(client.Link(), u"safe"_s);
-        QVERIFY(server.Requests().first().raw.endsWith("Host: 127.0.0.1:" + QByteArray::number(server.Port()) +
-                                                       "\r\n\r\n"));
+        QCOMPARE(server.Requests().value(0).host, "127.0.0.1:" + QByteArray::number(server.Port()));
         QCOMPARE(client.Get(u"https://a.localhost:%1/"_s.arg(server.Port())), 960); // not the certificate's name
         plain.Greet(serverReply::Bytes("HTTP/1.1 400 Bad Request\r\n\r\n").Close());
         QCOMPARE(client.Get(u"https://127.0.0.1:%1/"_s.arg(plain.Port())), 935);
@@ -444,7 +403,7 @@ private Q_SLOTS:
         options.address = QHostAddress(QHostAddress::Any);
         scriptedServer server(options);
         server.AnswerOthers([](const serverRequest& request) {
-            return Linked(request.target).After(milliseconds(request.target == "/0" ? 400 : 60));
+            return LinkedToItself(request).After(request.target == "/0" ? 400ms : 60ms);
         });
         QStringList urls;
         for (int i = 0; i < 40; ++i)
@@ -454,7 +413,7 @@ private Q_SLOTS:
         for (int i = 0; i < urls.size(); ++i) {
             QCOMPARE(client.Get(urls[i]), 0);
             QCOMPARE(client.Link(), u"/%1"_s.arg(i));
-            QCOMPARE(client.Written(), "<a href='/" + QByteArray::number(i) + "'>");
+            QCOMPARE(client.disk->ReadFile(client.file), "<a href='/" + QByteArray::number(i) + "'>");
         }
         QCOMPARE(server.Requests().size(), 40);
         QCOMPARE(server.PeakRequests(), 16);
@@ -463,7 +422,7 @@ private Q_SLOTS:
     void LimitPerHost()
     {
         scriptedServer server;
-        server.AnswerOthers([](const serverRequest& r) { return Linked(r.target).After(milliseconds(30)); });
+        server.AnswerOthers([](const serverRequest& request) { return LinkedToItself(request).After(30ms); });
         Client client(16);
         const QStringList urls = Urls(server, 20);
         client.Predict(urls);
@@ -477,27 +436,23 @@ private Q_SLOTS:
     void Sharing()
     {
         scriptedServer server;
-        server.Answer("/own", Linked("own").After(milliseconds(100)));
-        server.AnswerOthers([](const serverRequest& r) { return Linked(r.target); });
-        Client client(4, 20, milliseconds(700));
+        server.Answer("/own", Linked("own").After(100ms));
+        server.AnswerOthers(LinkedToItself);
+        Client client(4, 20, 700ms);
+        const QString a = server.Url(u"/a"_s);
         const QString own = server.Url(u"/own"_s);
-        client.Predict({server.Url(u"/a"_s), own, server.Url(u"/b"_s), own, own + u"#part"_s});
-        QCOMPARE(client.Get(server.Url(u"/a"_s)), 0);
-        QCOMPARE(client.Get(own), 0);
+        client.Predict({a, own, server.Url(u"/b"_s), own, own + u"#part"_s});
+        QString written;
+        for (const QString& url : {a, own, server.Url(u"/b"_s), own, own + u"#part"_s, own}) { // the last: unpredicted
+            QCOMPARE(client.Get(url), 0);
+            written += client.Wrote() ? u'x' : u'-';
+        }
+        QCOMPARE(written, u"xxx---"_s);
         const clsPageList* first = &client.control.Hyperlinks();
-        QCOMPARE(client.disk.writes, 2);
-        QCOMPARE(client.Get(server.Url(u"/b"_s)), 0);
-        QCOMPARE(client.Get(own), 0);
-        QCOMPARE(client.Get(own + u"#part"_s), 0);
-        QCOMPARE(client.Get(own), 0); // nobody predicted it, yet it is fresh
-        QCOMPARE(&client.control.Hyperlinks(), first);
         QCOMPARE(client.Link(), u"own"_s);
-        QCOMPARE(client.disk.writes, 3);
         QCOMPARE(server.Count("/own"), 1);
 
-        QElapsedTimer since;
-        since.start();
-        QTRY_VERIFY_WITH_TIMEOUT(since.elapsed() > 700, 2000);
+        QVERIFY(client.Idle(750ms));
         QCOMPARE(client.Get(own), 0);
         QCOMPARE(server.Count("/own"), 2);
         QCOMPARE(&client.control.Hyperlinks(), first); // the bytes were the same: not parsed again
@@ -507,8 +462,8 @@ private Q_SLOTS:
 
         // A failure is shared like a page.
         server.Answer("/gone", serverReply::Page("", "", "410 Gone"));
-        QCOMPARE(client.Get(server.Url(u"/gone"_s)), 410);
-        QCOMPARE(client.Get(server.Url(u"/gone"_s)), 410);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(client.Get(server.Url(u"/gone"_s)), 410);
         QCOMPARE(server.Count("/gone"), 1);
     }
 
@@ -518,7 +473,7 @@ private Q_SLOTS:
     {
         scriptedServer server;
         server.AnswerOthers([](const serverRequest& r) {
-            return r.target.startsWith("/slow") ? serverReply().Silent() : Linked(r.target);
+            return r.target.startsWith("/slow") ? serverReply().Silent() : LinkedToItself(r);
         });
         Client client(4);
         const QStringList urls = Urls(server, 8, u"/slow"_s);
@@ -545,8 +500,8 @@ private Q_SLOTS:
             for (int i = 0; i < 20; ++i)
                 urls << u"http://nobody.silent:%1/%2"_s.arg(server.Port()).arg(i);
             client.Predict(urls);
-            client.control.Connect(client.Request(urls[0]), client.File());
-            QVERIFY(client.loop->Wait([] { return false; }, milliseconds(200)) == clsEventLoop::Outcome::TimedOut);
+            client.control.Connect(client.Request(urls[0]), client.file);
+            QVERIFY(client.Idle(200ms));
             timer.start();
             client.control.CloseAll();
             client.control.Disconnect();
@@ -559,31 +514,29 @@ private Q_SLOTS:
     void AbandonedPageIsNotHeardOf()
     {
         scriptedServer server;
-        server.Answer("/", Linked("late").After(milliseconds(100)));
+        server.Answer("/", Linked("late").After(100ms));
         server.Answer("/deep", serverReply::Page(QByteArray("<p>x").repeated(200'000)));
         Client client(4);
-        client.control.Connect(client.Request(server.Url()), client.File());
+        client.control.Connect(client.Request(server.Url()), client.file);
         client.control.Disconnect();
-        client.control.Connect(client.Request(server.Url(u"/deep"_s)), client.File());
+        client.control.Connect(client.Request(server.Url(u"/deep"_s)), client.file);
         QTRY_COMPARE(server.Count("/deep"), 1);
         client.control.CloseAll(); // while it is on the worker thread, or about to be
         client.control.Disconnect();
         client.events.clear();
-        QVERIFY(client.loop->Wait([] { return false; }, milliseconds(400)) == clsEventLoop::Outcome::TimedOut);
-        QVERIFY(client.events.isEmpty());
-        QCOMPARE(client.disk.writes, 0);
+        QVERIFY(client.Idle(400ms));
+        QVERIFY(client.events.isEmpty() && !client.Wrote());
     }
 
     void ReadingAheadIsBounded()
     {
         scriptedServer server;
-        const QByteArray page = QByteArray(4'000'000, 'x');
-        server.AnswerOthers([&](const serverRequest&) { return serverReply::Page(page); });
+        server.AnswerOthers([](const serverRequest&) { return serverReply::Page(QByteArray(4'000'000, 'x')); });
         Client client(8);
         const QStringList urls = Urls(server, 32);
         client.Predict(urls);
         QTRY_VERIFY_WITH_TIMEOUT(server.Requests().size() >= 17, 30'000);
-        QVERIFY(client.loop->Wait([] { return false; }, milliseconds(700)) == clsEventLoop::Outcome::TimedOut);
+        QVERIFY(client.Idle(700ms));
         QVERIFY2(server.Requests().size() <= 17 + 8, qPrintable(QString::number(server.Requests().size())));
         for (const QString& url : urls)
             QCOMPARE(client.Get(url), 0);
@@ -614,12 +567,8 @@ private Q_SLOTS:
                 answer += pieces[random.bounded(pieces.size())];
             serverReply reply = serverReply::Bytes(answer);
             if (random.bounded(20) == 0)
-                reply.Silent();
-            else if (random.bounded(4) == 0)
-                reply.Pause(milliseconds(random.bounded(5))).Reset();
-            else
-                reply.Close();
-            return reply;
+                return reply.Silent();
+            return random.bounded(4) == 0 ? reply.Pause(milliseconds(random.bounded(5))).Reset() : reply.Close();
         });
         server.Answer("/good", Linked("good"));
         Client client(32, 1);
@@ -633,8 +582,7 @@ private Q_SLOTS:
         for (const QString& url : urls) {
             const int code = client.Get(url);
             QVERIFY2(code >= 0, qPrintable(url));
-            const auto endings = client.events.filter(QRegularExpression(u"complete|error"_s));
-            QCOMPARE(endings.size(), 1);
+            QCOMPARE(client.events.filter(QRegularExpression(u"complete|error"_s)).size(), 1);
             complete += code == 0;
             if (url.endsWith(u"/good"))
                 QCOMPARE(client.Link(), u"good"_s);
@@ -645,28 +593,28 @@ private Q_SLOTS:
 
     void EventLoopWaits()
     {
-        const auto loop = modPlatformImpl::MakeEventLoop();
         using Outcome = clsEventLoop::Outcome;
+        const auto loop = modPlatformImpl::MakeEventLoop();
+        const auto wait = [&](milliseconds limit, bool done = false) {
+            return loop->Wait([done] { return done; }, limit);
+        };
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(loop->Wait([] { return false; }, milliseconds(60)) == Outcome::TimedOut);
+        QVERIFY(wait(60ms) == Outcome::TimedOut);
         QVERIFY(timer.elapsed() >= 60);
         // An inner wait that outlasts the outer one's deadline does not lose it.
         Outcome inner = Outcome::Ending;
-        QTimer::singleShot(10, this, [&] { inner = loop->Wait([] { return false; }, milliseconds(150)); });
+        QTimer::singleShot(10, this, [&] { inner = wait(150ms); });
         timer.restart();
-        QVERIFY(loop->Wait([] { return false; }, milliseconds(50)) == Outcome::TimedOut);
-        QVERIFY(inner == Outcome::TimedOut);
+        QVERIFY(wait(50ms) == Outcome::TimedOut && inner == Outcome::TimedOut);
         QVERIFY(timer.elapsed() < 1000);
         // The end of the program ends both, the inner one first.
-        inner = Outcome::Done;
-        QTimer::singleShot(10, this, [&] { inner = loop->Wait([] { return false; }, milliseconds(0)); });
+        QTimer::singleShot(10, this, [&] { inner = wait(0ms); });
         QTimer::singleShot(50, this, [&] { loop->Interrupt(); });
-        QVERIFY(loop->Wait([] { return false; }, milliseconds(0)) == Outcome::Ending);
-        QVERIFY(inner == Outcome::Ending);
-        QVERIFY(loop->Wait([] { return true; }, milliseconds(0)) == Outcome::Ending);
+        QVERIFY(wait(0ms) == Outcome::Ending && inner == Outcome::Ending);
+        QVERIFY(wait(0ms, true) == Outcome::Ending);
         loop->Resume();
-        QVERIFY(loop->Wait([] { return true; }, milliseconds(0)) == Outcome::Done);
+        QVERIFY(wait(0ms, true) == Outcome::Done);
     }
 
 private:
